@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "support/Process.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string kBinary = QUORVANE_BINARY;
+
+// The real binary with its data under a fresh XDG_DATA_HOME.
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(home.Path() + "/Quorvane"); }
+  std::string Data(const std::string& name) const { return home.Path() + "/Quorvane/" + name; }
+  void WriteConfig(const std::string& update, const std::string& urls) {
+    const std::string fields =
+        "DynDNS\r\nalice\r\ns3cret pass\r\nhome.example.org\r\ndyndns\r\nNOCHG\r\nNOCHG\r\n";
+    WriteAll(Data("config.txt"),
+             update + "\r\n" + fields + "ON\r\nNO\r\n5\r\n1\r\n0\r\n1/1/2014\r\n" + urls + "\r\n");
+  }
+  TempDir home;
+  Env env{{"XDG_DATA_HOME", home.Path()}, {"XDG_RUNTIME_DIR", home.Path()}, {"HOME", home.Path()}};
+};
+
+TEST_F(EndToEnd, FirstRunInAPrivateNetworkCreatesTheDefaultsAndKeepsThemPrivate) {
+  if (!NamespacesAvailable()) GTEST_SKIP() << "cannot create a private network namespace here";
+  std::filesystem::remove(home.Path() + "/Quorvane");
+  // The default echo services are internet hosts: inside the namespace they cannot be reached.
+  const Ran run = RunInPrivateNetwork("exec " + kBinary + " --once", "", "", env);
+  EXPECT_EQ(run.exitCode, 1) << run.err;  // no public address without a network
+  EXPECT_EQ(
+      ReadAll(Data("config.txt")),
+      " 0 \r\nDNS-O-Matic\r\n\r\n\r\n\r\n\r\nNOCHG\r\nNOCHG\r\nON\r\nNO\r\n5\r\n 0 \r\n 0 \r\n1/1/2014\r\n"
+      "http://api.ipify.org/\r\nhttp://myip.dnsomatic.com/\r\nhttp://checkip.dyndns.org/\r\n");
+  const std::string log = ReadAll(Data("ipchange.log"));
+  EXPECT_EQ(log.substr(19, 71), ": First run under new user account. Creating default config.txt file.\r\n");
+  EXPECT_EQ(log.substr(log.size() - 35), ": External IP  changed to 0.0.0.0\r\n");
+  using std::filesystem::perms, std::filesystem::status;
+  EXPECT_TRUE(status(Data("")).permissions() == perms::owner_all &&
+              status(Data("config.txt")).permissions() == (perms::owner_read | perms::owner_write));
+}
+
+// SIGTERM saves and ends the console, and --once, at once: also while an echo service that accepts and
+// never answers holds the check (a service manager would kill the program before it saves).
+TEST_F(EndToEnd, SigtermSavesAndEndsTheProgramAtOnceAlsoDuringAHangingCheck) {
+  TestServer dead({"--hang", "--log", home.File("requests")});
+  ASSERT_GT(dead.port, 0) << dead.Err();
+  for (const auto& [mode, url] : {std::pair{"--console", ""}, {"--console", "/ip"}, {"--once", "/ip"}}) {
+    WriteConfig("0", *url ? dead.Url(url) : "");
+    std::filesystem::remove(home.File("requests"));
+    std::filesystem::remove(Data("ip.txt"));  // rewritten at the end of every check
+    Child quorvane({kBinary, mode}, env);
+    ASSERT_TRUE(*url ? WaitForText(home.File("requests"), "GET /ip") : WaitForText(Data("ip.txt"), "\r\n"));
+    EXPECT_EQ(quorvane.Stop(SIGTERM), *url && mode == std::string("--once") ? 1 : 0) << quorvane.Err();
+    std::cout << mode << " " << url << ": ended " << quorvane.seconds << " s after SIGTERM\n";
+    EXPECT_LT(quorvane.seconds, 5) << mode;
+    EXPECT_EQ(ReadAll(Data("config.txt")).substr(0, 5), " 0 \r\n") << mode;  // saved anew
+  }
+}
+
+TEST_F(EndToEnd, CommandLineRefusesAnyUnknownArgumentOnOneLineAndWarnsOfNoTempFolder) {
+  for (const auto& [first, second, shown] : {std::tuple{"--help", "--foo", "--foo"},
+                                             {"--foo", "--help", "--foo"},
+                                             {"--version", "a\nb\\", "a\\x0ab\\\\"}}) {
+    const Ran run = RunProcess({kBinary, first, second}, env);
+    EXPECT_EQ(run.exitCode, 64) << first << second;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "quorvane: unknown argument '" + std::string(shown) + "'");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Data("")));
+  WriteAll(home.File("file"), "");  // as the temp folder's parent: no temp folder at all
+  WriteConfig("0", "");
+  const Env noTemp{{"XDG_DATA_HOME", home.Path()}, {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", home.File("file")}};
+  EXPECT_NE(RunProcess({kBinary, "--once"}, noTemp).err.find("no private folder for temporary files"),
+            std::string::npos);
+}
+
+// In a private network where members.dyndns.org is 127.0.0.1, one HTTPS test server (its CA trusted
+// by the namespace's bundle) is echo page and update service. Nothing in the program is bent for it.
+TEST_F(EndToEnd, AChangedAddressSendsOneAuthenticatedUpdate) {
+  if (!NamespacesAvailable()) GTEST_SKIP() << "cannot create a private network namespace here";
+  ASSERT_EQ(SharedTestCa().error, "");
+  WriteConfig("1", "https://members.dyndns.org/ip");
+  WriteAll(Data("ip.txt"), "203.0.113.7\r\n10.0.0.2\r\n");
+  std::string server = kServerCommand + " --port 443 --route /ip 200 198.51.100.4 --body 'good 198.51.100.4'";
+  for (const std::string& option : SharedTestCa().serverOptions) server += " '" + option + "'";
+  const std::string port = home.File("port"), script = server + " --record '" + home.File("requests") +
+                                                       "' > '" + port + "' &\nuntil [ -s '" + port +
+                                                       "' ]; do sleep 0.05; done\n";
+  const Ran run = RunInPrivateNetwork(script + kBinary + " --once\n", "127.0.0.1 members.dyndns.org\n",
+                                      SharedTestCa().bundle, env);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::string requests = ReadAll(home.File("requests")), log = ReadAll(Data("ipchange.log"));
+  for (const char* sent : {"GET /nic/update?system=dyndns&hostname=home.example.org&myip=198.51.100.4&",
+                           "\r\nAuthorization: Basic YWxpY2U6czNjcmV0IHBhc3M=\r\n"})
+    EXPECT_NE(requests.find(sent), std::string::npos) << requests;
+  EXPECT_NE(log.find(": External IP 203.0.113.7 changed to 198.51.100.4\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(": DDNS Update Sent. Server Response: good 198.51.100.4\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s3cret"), std::string::npos);
+  EXPECT_EQ(ReadAll(Data("config.txt")).find("1/1/2014"), std::string::npos);  // the update's date stored
+}
+
+}  // namespace
+}  // namespace quorvane::testing
