@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "support/Process.h"
@@ -15,11 +16,11 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(home.Path() + "/Quorvane"); }
   std::string Data(const std::string& name) const { return home.Path() + "/Quorvane/" + name; }
-  void WriteConfig(const std::string& update, const std::string& urls) {
+  void WriteConfig(const std::string& update, const std::string& urls, const std::string& date = "1/1/2014") {
     const std::string fields =
         "DynDNS\r\nalice\r\ns3cret pass\r\nhome.example.org\r\ndyndns\r\nNOCHG\r\nNOCHG\r\n";
     WriteAll(Data("config.txt"),
-             update + "\r\n" + fields + "ON\r\nNO\r\n5\r\n1\r\n0\r\n1/1/2014\r\n" + urls + "\r\n");
+             update + "\r\n" + fields + "ON\r\nNO\r\n5\r\n1\r\n0\r\n" + date + "\r\n" + urls + "\r\n");
   }
   TempDir home;
   Env env{{"XDG_DATA_HOME", home.Path()}, {"XDG_RUNTIME_DIR", home.Path()}, {"HOME", home.Path()}};
@@ -78,29 +79,47 @@ TEST_F(EndToEnd, CommandLineRefusesAnyUnknownArgumentOnOneLineAndWarnsOfNoTempFo
             std::string::npos);
 }
 
-// In a private network where members.dyndns.org is 127.0.0.1, one HTTPS test server (its CA trusted
-// by the namespace's bundle) is echo page and update service. Nothing in the program is bent for it.
-TEST_F(EndToEnd, AChangedAddressSendsOneAuthenticatedUpdate) {
+// In a private network where members.dyndns.org is 127.0.0.1 (an HTTPS test server whose CA the
+// namespace's bundle trusts), nothing in the program bent for it: the address changes while the
+// provider cannot be reached, the update stays owed, and the next start (the provider back) sends it
+// once, with the credentials.
+TEST_F(EndToEnd, AnUnansweredUpdateIsSentAfterARestart) {
   if (!NamespacesAvailable()) GTEST_SKIP() << "cannot create a private network namespace here";
   ASSERT_EQ(SharedTestCa().error, "");
-  WriteConfig("1", "https://members.dyndns.org/ip");
+  // Last updated yesterday: no keep-alive is due, so only the owed update can send anything later.
+  auto day = [](std::time_t when) {
+    const std::tm local = *std::localtime(&when);
+    return std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" +
+           std::to_string(local.tm_year + 1900);
+  };
+  const std::time_t now = std::time(nullptr);
+  WriteConfig("1", "http://127.0.0.1:8080/ip", day(now - 86400));
   WriteAll(Data("ip.txt"), "203.0.113.7\r\n10.0.0.2\r\n");
-  std::string server = kServerCommand + " --port 443 --route /ip 200 198.51.100.4 --body 'good 198.51.100.4'";
-  for (const std::string& option : SharedTestCa().serverOptions) server += " '" + option + "'";
-  const std::string port = home.File("port"), script = server + " --record '" + home.File("requests") +
-                                                       "' > '" + port + "' &\nuntil [ -s '" + port +
-                                                       "' ]; do sleep 0.05; done\n";
-  const Ran run = RunInPrivateNetwork(script + kBinary + " --once\n", "127.0.0.1 members.dyndns.org\n",
-                                      SharedTestCa().bundle, env);
+  auto serve = [&](const std::string& options, const std::string& name) {
+    const std::string port = home.File(name);
+    return kServerCommand + options + " > '" + port + "' &\nuntil [ -s '" + port +
+           "' ]; do sleep 0.05; done\n";
+  };
+  std::string update = " --port 443 --body 'good 198.51.100.4' --record '" + home.File("requests") + "'";
+  for (const std::string& option : SharedTestCa().serverOptions) update += " '" + option + "'";
+  const std::string script = serve(" --port 8080 --route /ip 200 198.51.100.4", "echo") + kBinary +
+                             " --once; echo $? > '" + home.File("first") + "'\n" + serve(update, "update") +
+                             kBinary + " --once\n";
+  const Ran run = RunInPrivateNetwork(script, "127.0.0.1 members.dyndns.org\n", SharedTestCa().bundle, env);
+  EXPECT_EQ(ReadAll(home.File("first")), "2\n");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   const std::string requests = ReadAll(home.File("requests")), log = ReadAll(Data("ipchange.log"));
-  for (const char* sent : {"GET /nic/update?system=dyndns&hostname=home.example.org&myip=198.51.100.4&",
-                           "\r\nAuthorization: Basic YWxpY2U6czNjcmV0IHBhc3M=\r\n"})
-    EXPECT_NE(requests.find(sent), std::string::npos) << requests;
-  EXPECT_NE(log.find(": External IP 203.0.113.7 changed to 198.51.100.4\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(": DDNS Update Sent. Server Response: good 198.51.100.4\r\n"), std::string::npos) << log;
+  const std::string sent = "GET /nic/update?system=dyndns&hostname=home.example.org&myip=198.51.100.4&";
+  EXPECT_NE(requests.find(sent), std::string::npos) << requests;
+  EXPECT_EQ(requests.find(sent), requests.rfind(sent)) << "sent once";
+  EXPECT_NE(requests.find("\r\nAuthorization: Basic YWxpY2U6czNjcmV0IHBhc3M=\r\n"), std::string::npos);
+  for (const char* line : {": External IP 203.0.113.7 changed to 198.51.100.4\r\n",
+                           ": DDNS update will be retried at the next check.\r\n",
+                           ": DDNS Update Sent. Server Response: good 198.51.100.4\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
   EXPECT_EQ(log.find("s3cret"), std::string::npos);
-  EXPECT_EQ(ReadAll(Data("config.txt")).find("1/1/2014"), std::string::npos);  // the update's date stored
+  EXPECT_FALSE(std::filesystem::exists(Data("owed-update.txt")));
+  EXPECT_NE(ReadAll(Data("config.txt")).find("\r\n" + day(now) + "\r\n"), std::string::npos);  // dated
 }
 
 }  // namespace
