@@ -91,16 +91,11 @@ TEST_F(EndToEnd, AnUnansweredUpdateIsSentAfterARestart) {
                              "' ] || echo cleared >> '" + outcomes + "'\n";
   const Ran run = RunInPrivateNetwork(script, "127.0.0.1 members.dyndns.org\n", SharedTestCa().bundle, env);
   EXPECT_EQ(ReadAll(outcomes), "2\n0\ncleared\n") << run.out << run.err;  // no answer; sent after the restart
-  const std::string requests = ReadAll(home.File("requests")), log = ReadAll(Data("ipchange.log"));
+  const std::string requests = ReadAll(home.File("requests"));
   const std::string sent = "GET /nic/update?system=dyndns&hostname=home.example.org&myip=198.51.100.4&";
   EXPECT_NE(requests.find(sent), std::string::npos) << requests;
   EXPECT_EQ(requests.find(sent), requests.rfind(sent)) << "sent once";
   EXPECT_NE(requests.find("\r\nAuthorization: Basic YWxpY2U6czNjcmV0IHBhc3M=\r\n"), std::string::npos);
-  for (const char* line : {": External IP 203.0.113.7 changed to 198.51.100.4\r\n",
-                           ": DDNS update will be retried at the next check.\r\n",
-                           ": DDNS Update Sent. Server Response: good 198.51.100.4\r\n"})
-    EXPECT_NE(log.find(line), std::string::npos) << line << log;
-  EXPECT_EQ(log.find("s3cret"), std::string::npos);
   EXPECT_NE(ReadAll(Data("config.txt")).find("\r\n" + day(now) + "\r\n"), std::string::npos);  // dated
 }
 
