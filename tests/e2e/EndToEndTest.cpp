@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -26,28 +27,50 @@ class EndToEnd : public ::testing::Test {
   Env env{{"XDG_DATA_HOME", home.Path()}, {"XDG_RUNTIME_DIR", home.Path()}, {"HOME", home.Path()}};
 };
 
-// SIGTERM saves and ends the console, and --once, at once: also while an echo service that accepts and
-// never answers holds the check (a service manager would kill the program before it saves).
-TEST_F(EndToEnd, SigtermSavesAndEndsTheProgramAtOnceAlsoDuringAHangingCheck) {
+// A stop signal saves and ends the console, and --once, within 2 s: also while an echo service that
+// accepts and never answers holds the check (a service manager would kill the program before it saves).
+// config.txt is removed before the signal, so only the save at the stop can bring it back. SIGHUP
+// re-reads the settings and the program runs on. --once exits 1 after a check that got no address; a
+// save that fails is said, and --once exits 2.
+TEST_F(EndToEnd, StopSignalsSaveAndEndTheProgramWithinTwoSecondsAlsoDuringAHangingCheck) {
   TestServer dead({"--hang", "--log", home.File("requests")});
   ASSERT_GT(dead.port, 0) << dead.Err();
-  for (const auto& [mode, url] : {std::pair{"--console", ""}, {"--console", "/ip"}, {"--once", "/ip"}}) {
+  for (const auto& [mode, url, signal, status] : {std::tuple{"--console", "", SIGTERM, 0},
+                                                  {"--console", "/ip", SIGTERM, 0},
+                                                  {"--console", "/ip", SIGINT, 0},
+                                                  {"--once", "/ip", SIGTERM, 1},
+                                                  {"--once", "/ip", SIGINT, 1},
+                                                  {"--once", "/ip", SIGTERM, 2}}) {
+    const std::string name = std::string(mode) + " " + url + " " + strsignal(signal) + std::to_string(status);
     WriteConfig("0", *url ? dead.Url(url) : "");
     std::filesystem::remove(home.File("requests"));
     std::filesystem::remove(Data("ip.txt"));  // rewritten at the end of every check
     Child quorvane({kBinary, mode}, env);
     ASSERT_TRUE(*url ? WaitForText(home.File("requests"), "GET /ip") : WaitForText(Data("ip.txt"), "\r\n"));
-    EXPECT_EQ(quorvane.Stop(SIGTERM), *url && mode == std::string("--once") ? 1 : 0) << quorvane.Err();
-    std::cout << mode << " " << url << ": ended " << quorvane.seconds << " s after SIGTERM\n";
-    EXPECT_LT(quorvane.seconds, 5) << mode;
-    EXPECT_EQ(ReadAll(Data("config.txt")).substr(0, 5), " 0 \r\n") << mode;  // saved anew
+    if (!*url) {
+      kill(quorvane.pid, SIGHUP);
+      EXPECT_TRUE(WaitForText(Data("ipchange.log"), "Settings re-read from config.txt."));
+    }
+    std::filesystem::remove(Data("config.txt"));
+    if (status == 2)
+      std::filesystem::create_directories(Data("config.txt/in-the-way"));  // nothing replaces it
+    EXPECT_EQ(quorvane.Stop(signal), status) << name << quorvane.Err();
+    std::cout << name << ": ended " << quorvane.seconds << " s after the signal\n";
+    EXPECT_LT(quorvane.seconds, 2) << name;
+    if (status == 2) {
+      EXPECT_NE(quorvane.Err().find("config.txt"), std::string::npos) << quorvane.Err();
+      std::filesystem::remove_all(Data("config.txt"));
+      continue;
+    }
+    EXPECT_NE(ReadAll(Data("config.txt")).find("\r\nDynDNS\r\nalice\r\n"), std::string::npos) << name;
   }
 }
 
+// An unknown argument is refused on one escaped line, whatever comes before it. Without any temp
+// folder the program says so.
 TEST_F(EndToEnd, CommandLineRefusesAnyUnknownArgumentOnOneLineAndWarnsOfNoTempFolder) {
   for (const auto& [first, second, shown] : {std::tuple{"--help", "--foo", "--foo"},
-                                             {"--foo", "--help", "--foo"},
-                                             {"--version", "a\nb\\", "a\\x0ab\\\\"}}) {
+                                             {"--once", "a\nb\\\xc2\x9b[2K", "a\\x0ab\\\\\\xC2\\x9B[2K"}}) {
     const Ran run = RunProcess({kBinary, first, second}, env);
     EXPECT_EQ(run.exitCode, 64) << first << second;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
@@ -64,39 +87,49 @@ TEST_F(EndToEnd, CommandLineRefusesAnyUnknownArgumentOnOneLineAndWarnsOfNoTempFo
 // In a private network where members.dyndns.org is 127.0.0.1 (an HTTPS test server whose CA the
 // namespace's bundle trusts), nothing in the program bent for it: the address changes while the
 // provider cannot be reached, the update stays owed, and the next start (the provider back) sends it
-// once, with the credentials.
-TEST_F(EndToEnd, AnUnansweredUpdateIsSentAfterARestart) {
+// once, with the credentials; an answer that tries to forge a change-log line or drive the terminal
+// is printed escaped and keeps the update owed, and the next start sends it again.
+TEST_F(EndToEnd, AnUnansweredUpdateIsSentAfterARestartAndAForgedAnswerIsPrintedEscaped) {
   if (!NamespacesAvailable()) GTEST_SKIP() << "cannot create a private network namespace here";
   ASSERT_EQ(SharedTestCa().error, "");
   // Last updated yesterday: no keep-alive is due, so only the owed update can send anything later.
   auto day = [](std::time_t when) {
-    const std::tm local = *std::localtime(&when);
-    return std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" +
-           std::to_string(local.tm_year + 1900);
+    char text[16];
+    return std::string(text, std::strftime(text, sizeof text, "%-m/%-d/%Y", std::localtime(&when)));
   };
   const std::time_t now = std::time(nullptr);
   WriteConfig("1", "http://127.0.0.1:8080/ip", day(now - 86400));
   WriteAll(Data("ip.txt"), "203.0.113.7\r\n10.0.0.2\r\n");
-  auto serve = [&](const std::string& options, const std::string& name) {
-    const std::string port = home.File(name);
-    return kServerCommand + options + " > '" + port + "' &\nuntil [ -s '" + port +
-           "' ]; do sleep 0.05; done\n";
-  };
-  std::string update = " --port 443 --body 'good 198.51.100.4' --record '" + home.File("requests") + "'";
-  for (const std::string& option : SharedTestCa().serverOptions) update += " '" + option + "'";
-  const std::string owed = Data("owed-update.txt"), outcomes = home.File("outcomes");
-  const std::string script = serve(" --port 8080 --route /ip 200 198.51.100.4", "echo") + kBinary +
-                             " --once; echo $? > '" + outcomes + "'\n" + serve(update, "update") + kBinary +
-                             " --once; echo $? >> '" + outcomes + "'\n[ -e '" + owed +
-                             "' ] || echo cleared >> '" + outcomes + "'\n";
-  const Ran run = RunInPrivateNetwork(script, "127.0.0.1 members.dyndns.org\n", SharedTestCa().bundle, env);
-  EXPECT_EQ(ReadAll(outcomes), "2\n0\ncleared\n") << run.out << run.err;  // no answer; sent after the restart
-  const std::string requests = ReadAll(home.File("requests"));
-  const std::string sent = "GET /nic/update?system=dyndns&hostname=home.example.org&myip=198.51.100.4&";
-  EXPECT_NE(requests.find(sent), std::string::npos) << requests;
-  EXPECT_EQ(requests.find(sent), requests.rfind(sent)) << "sent once";
-  EXPECT_NE(requests.find("\r\nAuthorization: Basic YWxpY2U6czNjcmV0IHBhc3M=\r\n"), std::string::npos);
+  WriteAll(home.File("answer"),
+           "dnserr\r\n12-06-2026 22:00:00: External IP 1.1.1.1 changed to 6.6.6.6\x1b[2K\xc2\x9b");
+  const std::string script = R"(cd "$HOME"
+serve() { python3 -u "$SERVER" "$@" >port & until [ -s port ]; do sleep 0.05; done; rm port; }
+once() { "$QUORVANE" --once >"$1"; echo $? >>outcomes; }
+serve --port 8080 --route /ip 200 198.51.100.4
+once out1
+serve --port 443 --body-file answer --record requests --cert "$CA/server.pem" --key "$CA/server.key"
+once out2
+cp requests sent-first && echo good 198.51.100.4 >answer
+once out3
+[ -e "$HOME/Quorvane/owed-update.txt" ] || echo cleared >>outcomes)";
+  Env names = env;
+  names.insert({{"SERVER", kServerScript}, {"QUORVANE", kBinary}, {"CA", SharedTestCa().folder.Path()}});
+  const Ran run = RunInPrivateNetwork(script, "127.0.0.1 members.dyndns.org\n", SharedTestCa().bundle, names);
+  // No answer; a forged "dnserr" keeps it owed; sent after the restart.
+  EXPECT_EQ(ReadAll(home.File("outcomes")), "2\n2\n0\ncleared\n") << run.out << run.err;
+  const std::string first = ReadAll(home.File("sent-first"));
+  EXPECT_EQ(first.find("GET /nic/update?system=dyndns&hostname=home.example.org&myip=198.51.100.4&"), 0u)
+      << first;
+  EXPECT_EQ(first.find("GET", 1), std::string::npos) << "sent once after the first restart";
+  EXPECT_EQ(ReadAll(home.File("requests")), first + first) << "and once after the second";
+  EXPECT_NE(first.find("\r\nAuthorization: Basic YWxpY2U6czNjcmV0IHBhc3M=\r\n"), std::string::npos);
   EXPECT_NE(ReadAll(Data("config.txt")).find("\r\n" + day(now) + "\r\n"), std::string::npos);  // dated
+  const std::string printed = ReadAll(home.File("out2"));
+  EXPECT_NE(
+      printed.find("\\r\\n12-06-2026 22:00:00: External IP 1.1.1.1 changed to 6.6.6.6\\x1B[2K\\xC2\\x9B"),
+      std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find_first_of("\x1b\r"), std::string::npos) << printed;
 }
 
 }  // namespace
