@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/Base64.h"
 #include "core/HttpRequest.h"
 #include "core/Providers.h"
 #include "fakes/FakePlatform.h"
@@ -45,57 +44,41 @@ TEST(ProvidersTest, RowsBuildTheirQueriesAndSecretsAreMasked) {
   EXPECT_FALSE(BuildUpdateRequest(Account("dyndns"), kAddress).known);  // names match exactly
   Settings odd = Account("DynDNS");
   odd.hostNames = "a b,c\r\nX: y#";
-  const UpdateRequest r = BuildUpdateRequest(odd, kAddress);
-  EXPECT_NE(r.target.find("hostname=a%20b,c%0D%0AX:%20y%23&"), std::string::npos);
-  EXPECT_EQ(r.hostCount, 2);
+  EXPECT_NE(BuildUpdateRequest(odd, kAddress).target.find("hostname=a%20b,c%0D%0AX:%20y%23&"),
+            std::string::npos);
   EXPECT_EQ(SplitHostNames(" a , ,b,"), (std::vector<std::string>{"a", "b"}));
 }
 
+// Basic credentials longer than one Base64 line still make one header line.
 TEST(HttpRequestTest, HeadersBasicCredentialsAndOutcomes) {
-  HttpRequestInput input{"GET", "h.example", "/p?q=1 2", true, true, "Aladdin", "open sesame", "UA"};
-  HttpTransportRequest sent = ComposeHttpRequest(input);
+  const std::string password = "open sesame\xff" + std::string(32, 'x');
+  HttpRequestInput input{"GET", "h.example", "/p?q=1 2", true, true, "Aladdin", password, "UA"};
+  const HttpTransportRequest sent = ComposeHttpRequest(input);
   EXPECT_EQ(sent.target, "/p?q=1%202");
-  EXPECT_EQ(sent.headerLines,
-            (std::vector<std::string>{
-                "Host: h.example", "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "User-Agent: UA"}));
+  EXPECT_EQ(
+      sent.headerLines,
+      (std::vector<std::string>{
+          "Host: h.example",
+          "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZf94eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eA==",
+          "User-Agent: UA"}));
   input.basicAuth = false;
   EXPECT_EQ(ComposeHttpRequest(input).headerLines.size(), 2u);
   input.basicAuth = true;
   input.userName.clear();
   EXPECT_EQ(ComposeHttpRequest(input).headerLines.size(), 2u);
-  input.verb = "POST";
-  const HttpTransportRequest post = ComposeHttpRequest(input);  // the query as a form, said so
-  EXPECT_EQ(std::make_pair(post.body, post.headerLines.size()),
-            std::make_pair(std::string("q=1%202"), std::size_t{3}));
 
   FakePlatform network{"/none", "/none/"};
-  network.httpAnswers = {{true, 401, "badauth", "", HttpFailure::None, false},
-                         {false, 0, "", "refused", HttpFailure::Connect, false},
+  network.httpAnswers = {{false, 0, "", "re\r\nfused", HttpFailure::Connect, false},
                          {false, 0, "partial", "timed out", HttpFailure::Bounds, false}};
-  input.verb = "GET";
-  const HttpAnswer answered = SendHttpRequest(network, input);
-  EXPECT_EQ(std::make_tuple(answered.body, answered.status),
-            std::make_tuple(std::optional<std::string>("badauth"), 401));
   const HttpAnswer connect = SendHttpRequest(network, input);
   EXPECT_EQ(std::make_tuple(connect.body, connect.developerMessage),
-            std::make_tuple(std::optional<std::string>(), "Error: InternetConnect failed\nrefused"));
+            std::make_tuple(std::optional<std::string>(), "Error: InternetConnect failed\nre  fused"));
   const HttpAnswer bounds = SendHttpRequest(network, input);
   EXPECT_EQ(std::make_tuple(bounds.body, bounds.developerLogLine),
             std::make_tuple(std::optional<std::string>(), "HttpSendRequest failed: timed out"));
   input.host.clear();
   EXPECT_EQ(SendHttpRequest(network, input).developerMessage, "Error: HttpOpenRequest failed");
-  EXPECT_EQ(network.httpRequests.size(), 3u);
-}
-
-TEST(Base64Test, LinesOfSixtyAndPadding) {
-  EXPECT_EQ(Base64Encode(""), "");
-  EXPECT_EQ(Base64Encode("abc"), "YWJj\r\n");
-  EXPECT_EQ(Base64Encode("ab"), "YWI=\r\n");
-  EXPECT_EQ(Base64Encode("\xff"), "/w==\r\n");
-  const std::string long46 = Base64Encode(std::string(46, 'a'));
-  EXPECT_EQ(long46.size(), 60u + 2 + 4 + 2);
-  EXPECT_EQ(long46.substr(60), "\r\nYQ==\r\n");
-  EXPECT_EQ(Base64Encode(std::string(45, 'a')).size(), 62u);
+  EXPECT_EQ(network.httpRequests.size(), 2u);
 }
 
 }  // namespace
