@@ -18,77 +18,63 @@ class EndToEnd : public ::testing::Test {
   void SetUp() override { std::filesystem::create_directories(home.Path() + "/Quorvane"); }
   std::string Data(const std::string& name) const { return home.Path() + "/Quorvane/" + name; }
   void WriteConfig(const std::string& update, const std::string& urls, const std::string& date = "1/1/2014") {
-    const std::string fields =
-        "DynDNS\r\nalice\r\ns3cret pass\r\nhome.example.org\r\ndyndns\r\nNOCHG\r\nNOCHG\r\n";
     WriteAll(Data("config.txt"),
-             update + "\r\n" + fields + "ON\r\nNO\r\n5\r\n1\r\n0\r\n" + date + "\r\n" + urls + "\r\n");
+             update + "\r\nDynDNS\r\nalice\r\ns3cret pass\r\nhome.example.org\r\ndyndns\r\n" +
+                 "NOCHG\r\nNOCHG\r\nON\r\nNO\r\n5\r\n1\r\n0\r\n" + date + "\r\n" + urls + "\r\n");
   }
   TempDir home;
-  Env env{{"XDG_DATA_HOME", home.Path()}, {"XDG_RUNTIME_DIR", home.Path()}, {"HOME", home.Path()}};
+  Env env{{"XDG_DATA_HOME", home.Path()},
+          {"XDG_RUNTIME_DIR", home.Path()},
+          {"HOME", home.Path()},
+          {"QUORVANE", kBinary}};  // the program, for the scripts run in a private network
 };
 
-// A stop signal saves and ends the console, and --once, within 2 s: also while an echo service that
-// accepts and never answers holds the check (a service manager would kill the program before it saves).
-// config.txt is removed before the signal, so only the save at the stop can bring it back. SIGHUP
-// re-reads the settings and the program runs on. --once exits 1 after a check that got no address; a
-// save that fails is said, and --once exits 2.
+// A service manager kills a slow program before it saves: a hanging check must not hold the stop. SIGHUP
+// re-reads the settings; --once exits 1 after a check without an address, 2 when the save fails.
 TEST_F(EndToEnd, StopSignalsSaveAndEndTheProgramWithinTwoSecondsAlsoDuringAHangingCheck) {
   TestServer dead({"--hang", "--log", home.File("requests")});
   ASSERT_GT(dead.port, 0) << dead.Err();
-  for (const auto& [mode, url, signal, status] : {std::tuple{"--console", "", SIGTERM, 0},
-                                                  {"--console", "/ip", SIGTERM, 0},
-                                                  {"--console", "/ip", SIGINT, 0},
-                                                  {"--once", "/ip", SIGTERM, 1},
-                                                  {"--once", "/ip", SIGINT, 1},
-                                                  {"--once", "/ip", SIGTERM, 2}}) {
+  const std::tuple<const char*, const char*, int, int> cases[] = {
+      {"--console", "", SIGTERM, 0}, {"--console", "/ip", SIGTERM, 0}, {"--console", "/ip", SIGINT, 0},
+      {"--once", "/ip", SIGTERM, 1}, {"--once", "/ip", SIGINT, 1},     {"--once", "/ip", SIGTERM, 2}};
+  for (const auto& [mode, url, signal, status] : cases) {
     const std::string name = std::string(mode) + " " + url + " " + strsignal(signal) + std::to_string(status);
     WriteConfig("0", *url ? dead.Url(url) : "");
     std::filesystem::remove(home.File("requests"));
     std::filesystem::remove(Data("ip.txt"));  // rewritten at the end of every check
     Child quorvane({kBinary, mode}, env);
     ASSERT_TRUE(*url ? WaitForText(home.File("requests"), "GET /ip") : WaitForText(Data("ip.txt"), "\r\n"));
-    if (!*url) {
-      kill(quorvane.pid, SIGHUP);
-      EXPECT_TRUE(WaitForText(Data("ipchange.log"), "Settings re-read from config.txt."));
-    }
+    EXPECT_TRUE(*url || (kill(quorvane.pid, SIGHUP) == 0 &&
+                         WaitForText(Data("ipchange.log"), "Settings re-read from config.txt.")));
     std::filesystem::remove(Data("config.txt"));
     if (status == 2)
       std::filesystem::create_directories(Data("config.txt/in-the-way"));  // nothing replaces it
     EXPECT_EQ(quorvane.Stop(signal), status) << name << quorvane.Err();
-    std::cout << name << ": ended " << quorvane.seconds << " s after the signal\n";
     EXPECT_LT(quorvane.seconds, 2) << name;
-    if (status == 2) {
-      EXPECT_NE(quorvane.Err().find("config.txt"), std::string::npos) << quorvane.Err();
-      std::filesystem::remove_all(Data("config.txt"));
-      continue;
-    }
-    EXPECT_NE(ReadAll(Data("config.txt")).find("\r\nDynDNS\r\nalice\r\n"), std::string::npos) << name;
+    const std::string said = status == 2 ? quorvane.Err() : ReadAll(Data("config.txt"));  // 2: the last case
+    EXPECT_NE(said.find(status == 2 ? "config.txt" : "\r\nDynDNS\r\nalice\r\n"), std::string::npos)
+        << name << said;
   }
 }
 
-// A stop while the resolver waits on a name server that never answers ends as fast as any other:
-// the program does not wait for the lookup's thread.
+// A stop while the resolver waits on a silent name server ends as fast: no waiting for the lookup thread.
 TEST_F(EndToEnd, AStopDuringAHangingNameLookupEndsWithinTwoSeconds) {
   if (!NamespacesAvailable()) GTEST_SKIP() << "cannot create a private network namespace here";
   WriteConfig("0", "http://echo.example.net/ip");
   const std::string script = R"sh(cd "$HOME"
-python3 -c 'import socket, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 53))
-open("bound", "w").close(); time.sleep(60)' &
+python3 -c 'import socket, time; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 53)); open("bound", "w").close(); time.sleep(60)' &
 until [ -e bound ]; do sleep 0.05; done
 echo nameserver 127.0.0.1 >resolv && mount --bind resolv /etc/resolv.conf
 "$QUORVANE" --console >out 2>&1 & sleep 1.5
 start=$(date +%s%N); kill -TERM $!; wait $!; status=$?; ms=$((($(date +%s%N) - start) / 1000000))
 [ $status = 0 ] && [ $ms -lt 2000 ] && echo ended >stopped || echo "status $status after $ms ms" >stopped)sh";
-  Env names = env;
-  names.insert({"QUORVANE", kBinary});
-  const Ran run = RunInPrivateNetwork(script, "", "", names);
+  const Ran run = RunInPrivateNetwork(script, "", "", env);
   EXPECT_EQ(ReadAll(home.File("stopped")), "ended\n") << run.err << ReadAll(home.File("out"));
   EXPECT_NE(ReadAll(Data("config.txt")).find("\r\nDynDNS\r\nalice\r\n"), std::string::npos);
 }
 
-// An unknown argument is refused on one escaped line, whatever comes before it. Without any temp
-// folder the program says so.
+// An unknown argument is refused on one escaped line wherever it stands; a missing temp folder is said.
 TEST_F(EndToEnd, CommandLineRefusesAnyUnknownArgumentOnOneLineAndWarnsOfNoTempFolder) {
   for (const auto& [first, second, shown] : {std::tuple{"--help", "--foo", "--foo"},
                                              {"--once", "a\nb\\\xc2\x9b[2K", "a\\x0ab\\\\\\xC2\\x9B[2K"}}) {
@@ -105,11 +91,8 @@ TEST_F(EndToEnd, CommandLineRefusesAnyUnknownArgumentOnOneLineAndWarnsOfNoTempFo
             std::string::npos);
 }
 
-// In a private network where members.dyndns.org is 127.0.0.1 (an HTTPS test server whose CA the
-// namespace's bundle trusts), nothing in the program bent for it: the address changes while the
-// provider cannot be reached, the update stays owed, and the next start (the provider back) sends it
-// once, with the credentials; an answer that tries to forge a change-log line or drive the terminal
-// is printed escaped and keeps the update owed, and the next start sends it again.
+// members.dyndns.org is an HTTPS server on 127.0.0.1 in a private network, nothing in the program bent for
+// it. An answer forging a change-log line or driving the terminal is printed escaped, the update kept owed.
 TEST_F(EndToEnd, AnUnansweredUpdateIsSentAfterARestartAndAForgedAnswerIsPrintedEscaped) {
   if (!NamespacesAvailable()) GTEST_SKIP() << "cannot create a private network namespace here";
   ASSERT_EQ(SharedTestCa().error, "");
@@ -133,9 +116,8 @@ once out2
 cp requests sent-first && echo good 198.51.100.4 >answer
 once out3
 [ -e "$HOME/Quorvane/owed-update.txt" ] || echo cleared >>outcomes)";
-  Env names = env;
-  names.insert({{"SERVER", kServerScript}, {"QUORVANE", kBinary}, {"CA", SharedTestCa().folder.Path()}});
-  const Ran run = RunInPrivateNetwork(script, "127.0.0.1 members.dyndns.org\n", SharedTestCa().bundle, names);
+  env.insert({{"SERVER", kServerScript}, {"CA", SharedTestCa().folder.Path()}});
+  const Ran run = RunInPrivateNetwork(script, "127.0.0.1 members.dyndns.org\n", SharedTestCa().bundle, env);
   // No answer; a forged "dnserr" keeps it owed; sent after the restart.
   EXPECT_EQ(ReadAll(home.File("outcomes")), "2\n2\n0\ncleared\n") << run.out << run.err;
   const std::string first = ReadAll(home.File("sent-first"));
@@ -145,10 +127,8 @@ once out3
   EXPECT_EQ(ReadAll(home.File("requests")), first + first) << "and once after the second";
   EXPECT_NE(first.find("\r\nAuthorization: Basic YWxpY2U6czNjcmV0IHBhc3M=\r\n"), std::string::npos);
   EXPECT_NE(ReadAll(Data("config.txt")).find("\r\n" + day(now) + "\r\n"), std::string::npos);  // dated
-  const std::string printed = ReadAll(home.File("out2"));
-  EXPECT_NE(
-      printed.find("\\r\\n12-06-2026 22:00:00: External IP 1.1.1.1 changed to 6.6.6.6\\x1B[2K\\xC2\\x9B"),
-      std::string::npos)
+  const std::string printed = ReadAll(home.File("out2")), forged = "12-06-2026 22:00:00: External IP 1.1.1.1";
+  EXPECT_NE(printed.find("\\r\\n" + forged + " changed to 6.6.6.6\\x1B[2K\\xC2\\x9B"), std::string::npos)
       << printed;
   EXPECT_EQ(printed.find_first_of("\x1b\r"), std::string::npos) << printed;
 }
